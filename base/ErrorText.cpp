@@ -1,0 +1,12 @@
+#include "base/ErrorText.h"
+
+namespace base {
+
+std::string WithFullStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        message += '.';
+    }
+    return message;
+}
+
+}  // namespace base
