@@ -3,10 +3,12 @@
 # and Kannel's fakesmsc on the SMSC side. Sourced; every process it starts is stopped by
 # kannel_stop (call it from an EXIT trap). Needs Debian's kannel and kannel-extras.
 #
-#   kannel_start DIR RECEIVER_PORT [FAKESMSC_ARGS...]
-#     sets KANNEL_SENDSMS_URL (with user and password) and KANNEL_FAKESMSC_OUT (what fakesmsc printed)
+#   kannel_start DIR RECEIVER_PORT   bearerbox and smsbox; sets KANNEL_SENDSMS_URL (user and password in it)
+#   kannel_fakesmsc ARGS...          (re)starts fakesmsc with these arguments; what it receives is
+#                                    logged to KANNEL_FAKESMSC_LOG as "Got message N: <from to text TEXT>"
 
 KANNEL_PIDS=()
+KANNEL_FAKESMSC_PID=
 KANNEL_FAKESMSC=/usr/lib/kannel/test/fakesmsc
 
 kannel_install() {
@@ -23,9 +25,15 @@ kannel_install() {
     [ -x /usr/sbin/bearerbox ] && [ -x "$KANNEL_FAKESMSC" ]
 }
 
-# A free TCP port on 127.0.0.1 (asked of the system, then released).
+# N free TCP ports on 127.0.0.1, all different (asked of the system together, then released).
 kannel_free_port() {
-    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'
+    python3 -c '
+import socket, sys
+held = [socket.socket() for _ in range(int(sys.argv[1]))]
+for s in held:
+    s.bind(("127.0.0.1", 0))
+print(" ".join(str(s.getsockname()[1]) for s in held))
+' "${1:-1}"
 }
 
 kannel_wait_port() {
@@ -92,10 +100,7 @@ kannel_start() {
     local dir=$1 receiver=$2
     shift 2
     mkdir -p "$dir/store"
-    KANNEL_ADMIN_PORT=$(kannel_free_port)
-    KANNEL_SMSBOX_PORT=$(kannel_free_port)
-    KANNEL_SMSC_PORT=$(kannel_free_port)
-    KANNEL_SENDSMS_PORT=$(kannel_free_port)
+    read -r KANNEL_ADMIN_PORT KANNEL_SMSBOX_PORT KANNEL_SMSC_PORT KANNEL_SENDSMS_PORT < <(kannel_free_port 4)
     kannel_write_config "$dir" "$receiver"
     /usr/sbin/bearerbox "$dir/kannel.conf" >"$dir/bearerbox.out" 2>&1 &
     KANNEL_PIDS+=($!)
@@ -104,10 +109,27 @@ kannel_start() {
     /usr/sbin/smsbox "$dir/kannel.conf" >"$dir/smsbox.out" 2>&1 &
     KANNEL_PIDS+=($!)
     kannel_wait_port "$KANNEL_SENDSMS_PORT" || return 1
-    KANNEL_FAKESMSC_OUT="$dir/fakesmsc.out"
-    stdbuf -oL "$KANNEL_FAKESMSC" -H 127.0.0.1 -r "$KANNEL_SMSC_PORT" "$@" >"$KANNEL_FAKESMSC_OUT" 2>"$dir/fakesmsc.err" &
-    KANNEL_PIDS+=($!)
+    KANNEL_DIR=$dir
+    KANNEL_FAKESMSC_RUNS=0
     KANNEL_SENDSMS_URL="http://dtusms:s3cret@127.0.0.1:$KANNEL_SENDSMS_PORT/cgi-bin/sendsms"
+}
+
+kannel_fakesmsc() {
+    if [ -n "$KANNEL_FAKESMSC_PID" ]; then
+        kill "$KANNEL_FAKESMSC_PID" 2>/dev/null
+        wait "$KANNEL_FAKESMSC_PID" 2>/dev/null
+    fi
+    KANNEL_FAKESMSC_RUNS=$((KANNEL_FAKESMSC_RUNS + 1))
+    KANNEL_FAKESMSC_LOG="$KANNEL_DIR/fakesmsc-$KANNEL_FAKESMSC_RUNS.log"
+    "$KANNEL_FAKESMSC" -H 127.0.0.1 -r "$KANNEL_SMSC_PORT" "$@" >/dev/null 2>"$KANNEL_FAKESMSC_LOG" &
+    KANNEL_FAKESMSC_PID=$!
+    KANNEL_PIDS+=($!)
+    # Bearerbox takes the fake SMSC connection once it is up; until then it queues what is sent.
+    local tries=50
+    while [ $tries -gt 0 ] && ! grep -q "fakesmsc starting" "$KANNEL_FAKESMSC_LOG" 2>/dev/null; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
 }
 
 kannel_stop() {
@@ -119,4 +141,5 @@ kannel_stop() {
         wait "$pid" 2>/dev/null
     done
     KANNEL_PIDS=()
+KANNEL_FAKESMSC_PID=
 }
