@@ -52,6 +52,7 @@ enum class OptionTarget {
     Output,
     Modem,
     Smsc,
+    GatewayListen,
     WaitReply,
     QrDir,
     Send,
@@ -159,8 +160,10 @@ inline constexpr CliOption kCliOptions[] = {
      "the file written: for qr a picture, FILE.png or FILE.svg (default: drawn on the terminal), "
      "for batch the CSV (default: standard output), for listen --fleet the fleet's rows with online, "
      "first_seen and peer"},
-    {"--modem", kModemCommands, OptionValue::NonEmpty, "auto|mm|DEVICE", OptionTarget::Modem,
-     "the modem (default: auto)"},
+    {"--modem", kModemCommands, OptionValue::NonEmpty, "auto|mm|DEVICE|URL", OptionTarget::Modem,
+     "the modem, or a Kannel sendsms URL http://USER:PASS@HOST:PORT/cgi-bin/sendsms (default: auto)"},
+    {"--gateway-listen", kModemCommands, OptionValue::NonEmpty, "ADDRESS:PORT", OptionTarget::GatewayListen,
+     "where Kannel calls back with replies and delivery reports (with a --modem URL)"},
     {"--smsc", kModemCommands, OptionValue::Phone, "NUMBER", OptionTarget::Smsc,
      "service-centre number (default: the SIM's)"},
     {"--wait-reply",

@@ -56,7 +56,10 @@ TEST(CliHelpTest, TheAssembledHelpIsTheHelpTextByteForByte) {
         "                                   or FILE.svg (default: drawn on the terminal), for batch the CSV\n"
         "                                   (default: standard output), for listen --fleet the fleet's rows\n"
         "                                   with online, first_seen and peer\n"
-        "  --modem auto|mm|DEVICE           send, batch: the modem (default: auto)\n"
+        "  --modem auto|mm|DEVICE|URL       send, batch: the modem, or a Kannel sendsms URL\n"
+        "                                   http://USER:PASS@HOST:PORT/cgi-bin/sendsms (default: auto)\n"
+        "  --gateway-listen ADDRESS:PORT    send, batch: where Kannel calls back with replies and delivery\n"
+        "                                   reports (with a --modem URL)\n"
         "  --smsc NUMBER                    send, batch: service-centre number (default: the SIM's)\n"
         "  --wait-reply SECONDS             send, batch: wait for the DTU's reply, 1 to 86400\n"
         "  --qr-dir DIR                     batch: a QR code picture per row in DIR\n"
@@ -96,7 +99,8 @@ TEST(CliHelpTest, EveryOptionIsListedOnceWithTheCommandsThatTakeIt) {
         EXPECT_EQ(help.find(row, at + 1), std::string::npos) << option.name << " is listed twice";
         // An option of some commands only names them at the start of its description.
         if (option.commands != kEveryCommand && (option.commands & kFieldCommands) != kFieldCommands) {
-            const std::size_t description = help.find_first_not_of(' ', at + row.size());
+            const std::size_t description =
+                help.find_first_not_of(' ', at + row.size() + option.valueName.size());
             for (const CliSubcommand& subcommand : kCliSubcommands) {
                 const bool takes = (option.commands & CommandBit(subcommand.command)) != 0;
                 const std::string line = help.substr(description, help.find(':', description) - description);
