@@ -54,6 +54,7 @@ enum class OptionTarget {
     Smsc,
     GatewayListen,
     WaitReply,
+    Rate,
     QrDir,
     Send,
     Resume,
@@ -161,7 +162,9 @@ inline constexpr CliOption kCliOptions[] = {
      "for batch the CSV (default: standard output), for listen --fleet the fleet's rows with online, "
      "first_seen and peer"},
     {"--modem", kModemCommands, OptionValue::NonEmpty, "auto|mm|DEVICE|URL", OptionTarget::Modem,
-     "the modem, or a Kannel sendsms URL http://USER:PASS@HOST:PORT/cgi-bin/sendsms (default: auto)"},
+     "the modem, or a Kannel sendsms URL http://USER:PASS@HOST:PORT/cgi-bin/sendsms (default: auto); "
+     "for batch, given again or as a comma-separated list, a pool of modems sending side by side, and "
+     "all for every modem found"},
     {"--gateway-listen", kModemCommands, OptionValue::NonEmpty, "ADDRESS:PORT", OptionTarget::GatewayListen,
      "where Kannel calls back with replies and delivery reports (with a --modem URL)"},
     {"--smsc", kModemCommands, OptionValue::Phone, "NUMBER", OptionTarget::Smsc,
@@ -173,6 +176,13 @@ inline constexpr CliOption kCliOptions[] = {
      OptionTarget::WaitReply,
      "wait for the DTU's reply",
      {1, 86400}},
+    {"--rate",
+     CommandBit(CliCommand::Batch),
+     OptionValue::Number,
+     "N",
+     OptionTarget::Rate,
+     "send at most N SMS a minute through each modem",
+     {1, 6000}},
     {"--qr-dir", CommandBit(CliCommand::Batch), OptionValue::Folder, "DIR", OptionTarget::QrDir,
      "a QR code picture per row in DIR"},
     {"--send", CommandBit(CliCommand::Batch), OptionValue::None, "", OptionTarget::Send,
